@@ -1,7 +1,11 @@
-# Precompiled headers: reading the standard library, Qt and GoogleTest headers is most of the time a
-# translation unit takes to compile, so the targets with many sources parse them once.
-# -DPAVO_PCH=OFF builds without them (scripts/buildtime compares both).
-option(PAVO_PCH "Precompiled headers for the targets with many sources" ON)
+# A faster clean build, two ways (scripts/buildtime compares the build with and without them):
+# - Precompiled headers: reading the standard library, Qt and GoogleTest headers is most of the time
+#   a translation unit takes to parse, so the targets with many sources parse them once.
+# - Unity sources: a target's sources compiled a few at a time as one translation unit, so the
+#   inline code of those headers is compiled and optimised once per batch instead of once per source.
+#   The sources of such a target keep the names of their file-local helpers apart.
+# -DPAVO_PCH=OFF builds the old way: no precompiled header, every source on its own.
+option(PAVO_PCH "Precompiled headers and unity sources for the targets with many sources" ON)
 
 # ccache takes sources built with a precompiled header only when told to ignore the header's own
 # defines and time macros (it hashes the header itself): say so where it is the compiler launcher.
@@ -42,5 +46,14 @@ endfunction()
 function(pavo_precompile_like target other)
     if(PAVO_PCH)
         target_precompile_headers(${target} REUSE_FROM ${other})
+    endif()
+endfunction()
+
+# pavo_unity(<target>...): the targets' sources are compiled in batches (CMake's unity build). The
+# batch keeps both cores busy on the larger targets while most of the repeated work goes.
+set(PAVO_UNITY_BATCH 8 CACHE STRING "Sources per translation unit in unity builds")
+function(pavo_unity)
+    if(PAVO_PCH)
+        set_target_properties(${ARGN} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PAVO_UNITY_BATCH})
     endif()
 endfunction()
