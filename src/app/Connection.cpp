@@ -37,7 +37,9 @@ Connection::Connection(PavoDlg& main)
       port_(std::make_unique<SerialPort>(main.unit().handler(), &main.unit().events())),
       lister_(&MachinePorts),
       watch_(std::make_unique<PortWatch>([this] { OnPortBack(); })),
-      edits_(std::make_unique<OfflineEdits>(main.unit().model())) {}
+      edits_(std::make_unique<OfflineEdits>(main.unit().model())) {
+    port_->SetStorePauses(StorePausesFromEnvironment());
+}
 
 Model& Connection::model() const {
     return main_.unit().model();
@@ -72,7 +74,8 @@ void Connection::ConnectOrDisconnect() {
         model().flags.lookupPending = 1;
         main_.progress().StartLookup();
         edits_->TakeSnapshot();  // what the user has, before the unit's records replace it
-        AcceptProgram(model(), true);  // the unit's records replace ours on the full read; nothing to send until then
+        // The unit's records replace ours on the full read; nothing to send until then.
+        AcceptProgram(model(), true);
         StartLookupOnOpenPort();
         return;
     }

@@ -19,8 +19,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kLink = 1;               // the program's one serial link
 constexpr int kCyclePauseMs = 20;      // ends every exchange cycle
-constexpr int kBulkPauseMs = 1000;     // after writing a bulk frame
-constexpr int kLongPauseMs = 3000;     // after writing a long-pause frame
 constexpr int kWriteTimeoutMs = 1000;  // for one frame to leave
 constexpr int kEmptyPollMs = 100;
 constexpr int kMaxEmptyPolls = 5;   // after the wait, five polls for the rest of the reply
@@ -242,8 +240,8 @@ void SerialPort::WritePath(std::unique_lock<SendLockMutex>& sendLock) {
     const bool bulk = out[outgoing::kBulk] == 1;
     const bool longPause = out[outgoing::kLongPause] == 1;
     port.unlock();
-    if (bulk && !PauseUnlocked(sendLock, kBulkPauseMs)) return;
-    if (longPause && !PauseUnlocked(sendLock, kLongPauseMs)) return;
+    if (bulk && !PauseUnlocked(sendLock, pauses_.bulkMs)) return;
+    if (longPause && !PauseUnlocked(sendLock, pauses_.longMs)) return;
     // The window opens when the pauses are over: a reply that came during them is read at once.
     replyDeadline_ = Clock::now() + ReplyWindowFor(out);
 }

@@ -34,6 +34,7 @@
 #include "serial/EngineEvents.h"
 #include "serial/PortError.h"
 #include "serial/SerialLine.h"
+#include "serial/StorePauses.h"
 
 namespace pavo {
 
@@ -66,6 +67,8 @@ public:
     SerialPort& operator=(const SerialPort&) = delete;
 
     void SetEvents(LinkEvents* events) { listener_ = events; }
+    // The pauses after frames that make the unit write its memory; set before StartEngine.
+    void SetStorePauses(StorePauses pauses) { pauses_ = pauses; }
 
     // Opens and configures the port: `device` is a port name (ttyUSB0), a device path, or either
     // after the "\\.\" prefix. Returns no error if the device opened (even if a setting failed:
@@ -113,6 +116,7 @@ private:
     mutable std::mutex errorLock_;
     PortError lastError_;
     int portNumber_ = 0;
+    StorePauses pauses_;
     std::vector<uint8_t> writeBuffer_, readBuffer_;
     // When the reply to the frame in flight is given up (worker thread only).
     std::chrono::steady_clock::time_point replyDeadline_;

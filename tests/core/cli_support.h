@@ -56,9 +56,12 @@ private:
 
 // How a run is set up beyond its arguments.
 struct CliSetup {
-    std::string input;               // its standard input (empty: none, at end at once)
-    bool closeStdout = false;        // the reader of its standard output goes away at once
-    std::vector<std::string> env;    // NAME=VALUE added to the environment
+    std::string input;             // its standard input (empty: none, at end at once)
+    bool closeStdout = false;      // the reader of its standard output goes away at once
+    std::vector<std::string> env;  // NAME=VALUE added to the environment
+    // The pauses a real unit needs after a stored program or a recall; pavo-unit does without them,
+    // so runs shorten them unless a test is about them.
+    bool designedPauses = false;
     int interruptAfterOutLines = 0;  // SIGINT once that many lines have come out (0: never)
     // For a program that runs until stopped (serve): called with the output so far each time more
     // comes, while the program runs; the first signal number it returns is sent to the program.
@@ -80,8 +83,13 @@ inline CliRun RunCli(const std::vector<std::string>& args, const std::filesystem
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0 || ::pipe2(in, O_CLOEXEC) != 0)
         return run;
     std::vector<std::string> envText;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("PAVO_PORT=", 0) != 0) envText.push_back(*e);  // only where a test sets it
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        // Only where a test sets them.
+        if (entry.rfind("PAVO_PORT=", 0) != 0 && entry.rfind("PAVO_SHORT_PAUSES=", 0) != 0)
+            envText.push_back(entry);
+    }
+    if (!setup.designedPauses) envText.push_back("PAVO_SHORT_PAUSES=1");
     envText.insert(envText.end(), setup.env.begin(), setup.env.end());
     std::vector<char*> envp;
     for (std::string& e : envText) envp.push_back(e.data());

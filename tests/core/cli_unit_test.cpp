@@ -201,6 +201,22 @@ TEST(CliUnit, RecallsOnTwoUnitsAtOnceEachReportedByItsPort) {
     EXPECT_EQ(a->Unit().System().ProgramNumber, 3);
 }
 
+// A real unit needs its pauses after a stored program and after a recall; pavo-cli keeps them unless
+// the environment says the unit is pavo-unit, as every other test here does. A recall ends with its
+// long pause (3 s); the one that follows the test setting does not.
+TEST(CliUnit, KeepsTheDesignedPausesUnlessToldTheUnitIsVirtual) {
+    auto u = StartUnit();
+    ScratchDir dir;
+    CliSetup designed;
+    designed.designedPauses = true;
+    const auto start = std::chrono::steady_clock::now();
+    const CliRun run = RunCli({"recall", "--port", u->DevicePath(), "3"}, dir.path(), 120000, designed);
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_GE(took.count(), 3000);
+    EXPECT_EQ(u->Unit().System().ProgramNumber, 3);
+}
+
 // Units served at once write whole lines: each unit's lines, taken by their prefix, are exactly what
 // it prints alone; JSON comes as one document a line, each naming its port.
 TEST(CliUnit, SeveralUnitsPrintWholeLinesEachUnderItsPort) {

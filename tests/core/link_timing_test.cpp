@@ -1,9 +1,13 @@
 // The timing of the exchange: how long the engine waits for the reply to each kind of frame, and the
 // pauses after bulk and long-pause frames. Bounds leave room for a busy machine but tell the windows
-// (1 s for an ordinary frame, 2.5 s for a bulk one) and the pauses (1 s, 3 s) apart.
+// (1 s for an ordinary frame, 2.5 s for a bulk one) and the pauses (1 s, 3 s) apart, and tell the
+// designed pauses from the short ones of the tests against pavo-unit.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "link_harness.h"
+#include "serial/StorePauses.h"
 
 namespace pavo::linktest {
 namespace {
@@ -22,12 +26,13 @@ double GapAfterFirst(const std::vector<unit::ReceivedFrame>& frames, uint8_t cmd
     return -1;
 }
 
-void CheckGaps(const std::vector<Gap>& cases) {
+void CheckGaps(const std::vector<Gap>& cases, const StorePauses& pauses = {}) {
     for (const Gap& c : cases) {
         SCOPED_TRACE(c.name);
         unit::UnitOptions options;
         options.silent = c.silent;
         LinkHarness h(options);
+        h.port.SetStorePauses(pauses);
         {
             SendLockGuard guard(h.handler.SendLock());
             h.handler.QueueCommand(c.command, c.argument);
@@ -60,6 +65,39 @@ TEST(LinkTiming, AnsweredBulkAndLongPauseFramesHoldTheNextFrameBack) {
         {"long-pause frame: 3000 ms", 0x84, 0, false, 2990, 3800},
         {"ordinary frame: the 20 ms cycle pause only", 0x81, 0, false, 19, 600},
     });
+}
+
+// The tests against pavo-unit shorten the pauses; the next frame then follows at once.
+TEST(LinkTiming, ShortStorePausesHoldTheNextFrameBackOnlySoLong) {
+    CheckGaps(
+        {
+            {"bulk frame: 20 ms", 0x82, 1, false, 19, 700},
+            {"long-pause frame: 60 ms", 0x84, 0, false, 59, 700},
+        },
+        StorePauses{20, 60});
+}
+
+// Only PAVO_SHORT_PAUSES=1 shortens them: anything else keeps what a real unit needs.
+TEST(LinkTiming, OnlyTheTestSettingShortensThePauses) {
+    struct Case {
+        const char* value;  // null: not set
+        int bulkMs, longMs;
+    };
+    const Case cases[] = {
+        {nullptr, 1000, 3000}, {"", 1000, 3000},   {"0", 1000, 3000},
+        {"yes", 1000, 3000},   {"10", 1000, 3000}, {"1", 20, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(not set)");
+        if (c.value)
+            ::setenv("PAVO_SHORT_PAUSES", c.value, 1);
+        else
+            ::unsetenv("PAVO_SHORT_PAUSES");
+        const StorePauses p = StorePausesFromEnvironment();
+        EXPECT_EQ(p.bulkMs, c.bulkMs);
+        EXPECT_EQ(p.longMs, c.longMs);
+    }
+    ::unsetenv("PAVO_SHORT_PAUSES");
 }
 
 }  // namespace

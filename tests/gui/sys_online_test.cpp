@@ -171,5 +171,29 @@ TEST(SysOnLine, RecallBringsTheUnitsProgramAndMetersFollowTheLink) {
     EXPECT_FALSE(s.Enabled(S::IDC_OLD_PASSWORD));
 }
 
+// The tests shorten the pauses a real unit needs after a recall; without that setting the window
+// keeps them: the next frame follows the recall 3 s later.
+TEST(SysOnLine, WithoutTheTestSettingARecallKeepsItsDesignedPause) {
+    using S = SysDlg;
+    qunsetenv("PAVO_SHORT_PAUSES");
+    SysPage s;  // its window reads the setting once
+    qputenv("PAVO_SHORT_PAUSES", "1");
+    auto u = StartUnit();
+    ASSERT_TRUE(ConnectTo(s, *u));
+    s.Choose(S::IDC_PROGRAM_LIST, 2);
+    s.Click(S::IDC_RECALL);
+    // The recall frame and the one after it.
+    const auto recallAndNext = [&]() -> std::vector<unit::ReceivedFrame> {
+        const auto frames = u->Received();
+        for (size_t i = 0; i + 1 < frames.size(); ++i)
+            if (frames[i].frame.cmd == CmdRecall) return {frames[i], frames[i + 1]};
+        return {};
+    };
+    ASSERT_TRUE(test::WaitUntil([&] { return !recallAndNext().empty(); }, 10000));
+    const auto recall = recallAndNext();
+    EXPECT_GT(recall[1].atMs - recall[0].atMs, 2990);
+    EXPECT_TRUE(test::WaitUntil([&] { return s.model().system.ProgramNumber == 3; }));
+}
+
 }  // namespace
 }  // namespace pavo

@@ -34,6 +34,7 @@ std::string OneLine(std::string text) {
 UnitSession::UnitSession(std::string device, TraceSink* trace) : device_(std::move(device)), trace_(trace) {
     unit_.handler().InstallTraceSink(this);
     unit_.AddListener(this);
+    port_.SetStorePauses(StorePausesFromEnvironment());
 }
 
 UnitSession::~UnitSession() {
