@@ -57,3 +57,16 @@ function(pavo_unity)
         set_target_properties(${ARGN} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PAVO_UNITY_BATCH})
     endif()
 endfunction()
+
+# pavo_unoptimised(<target>...): test programs compile without optimisation, in about half the time.
+# They spend their time in the libraries they test, which keep the build's optimisation, in pavo-unit
+# and in waits for a unit, not in their own code. Not in sanitizer builds, whose instrumentation
+# would make the tests' own loops (the remote soak's client) several times slower.
+function(pavo_unoptimised)
+    if(PAVO_SANITIZE)
+        return()
+    endif()
+    foreach(target ${ARGN})
+        target_compile_options(${target} PRIVATE -O0)
+    endforeach()
+endfunction()
