@@ -160,6 +160,36 @@ TEST(CliFaults, BackupChecksItsTargetBeforeReadingTheBank) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(locked), {}), "keep");
 }
 
+// A unit that answers a program request with another program: the file is written as read (filed
+// under the number asked for), but the run fails and says which file to check.
+TEST(CliFaults, AnAnswerWithAnotherProgramFailsTheRunAndNamesTheFile) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* file;
+    };
+    const Case cases[] = {
+        {{"backup", "room.dat"}, "room.dat"},
+        {{"export", "--program", "5", "five.dia"}, "five.dia"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        UnitOptions wrong;
+        wrong.wrongAsked = 5;
+        wrong.wrongAnswered = 7;
+        auto u = StartUnit(wrong);
+        ScratchDir dir;
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin() + 1, {"--port", u->DevicePath(), "--quiet"});
+        const CliRun run = RunCli(args, dir.path());
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.ErrLines(), std::vector<std::string>{"pavo-cli: " + u->DevicePath() +
+                                                           ": the unit answered a program request with "
+                                                           "another program's image; check " +
+                                                           c.file});
+        EXPECT_TRUE(std::filesystem::exists(dir / c.file));
+    }
+}
+
 // A trace file that fails is said once, with its own exit status; the unit's operation completes. A
 // read-only trace file is refused before anything happens, and left as it was.
 TEST(CliFaults, TraceFilesThatFailAreSaidAndTheOperationCompletes) {

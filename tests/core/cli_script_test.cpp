@@ -188,10 +188,18 @@ TEST(CliScript, ExportWritesAProgramFileAndCurveReadsTheUnit) {
     EXPECT_TRUE(SameRecord(file.system, u->Unit().System()));
     EXPECT_FALSE(CheckDia(file)) << "an import takes it";
 
+    // A stored program is read on its own, not with the bank: one program's pause on a real unit.
+    const size_t before = u->Received().size();
     run = RunCli({"export", "--port", u->DevicePath(), "--program", "F1", "f1.dia", "--quiet"}, dir.path());
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_TRUE(ReadDia(dir / "f1.dia", file));
     EXPECT_TRUE(SameRecord(file.image, u->Unit().StoredProgram(17)));
+    EXPECT_TRUE(SameRecord(file.system, u->Unit().System()));
+    std::vector<int> read;
+    const auto frames = u->Received();
+    for (size_t i = before; i < frames.size(); ++i)
+        if (frames[i].frame.cmd == 0x82) read.push_back(frames[i].frame.payload.at(0));
+    EXPECT_EQ(read, std::vector<int>{17});
 
     const CliRun fromUnit = RunCli({"curve", "--port", u->DevicePath(), "--block", "Mic12"}, dir.path());
     ASSERT_EQ(fromUnit.code, 0) << fromUnit.err;

@@ -346,6 +346,13 @@ void Batch(UnitSession& s, const UnitRequest& r, const CliOptions& o, json& repo
     flush();
 }
 
+// The program files an image under the number it asked for, whatever number came back; the file
+// written is kept, but the run does not count as a success.
+void FailOnAnotherProgram(const UnitSession& s, const std::string& port, const std::string& path) {
+    for (const std::string& w : s.Warnings())
+        if (w.find("another program") != std::string::npos) FailUnit(port + ": " + w + "; check " + path);
+}
+
 void Backup(UnitSession& s, const UnitRequest& r, const CliOptions& o, const std::string& port,
             bool severalPorts) {
     const std::string path = PerPortPath(r.file, port, severalPorts);
@@ -356,10 +363,7 @@ void Backup(UnitSession& s, const UnitRequest& r, const CliOptions& o, const std
     if (!WriteDat(path, bank)) FailUsage("cannot write " + path + ": " + std::strerror(errno));
     Say(o,
         "wrote " + path + ": 21 programs and the system record (" + std::to_string(kDatFileSize) + " bytes)");
-    // The program files an image under the number it asked for, whatever number came back; the
-    // file is kept, but the run does not count as a success.
-    for (const std::string& w : s.Warnings())
-        if (w.find("another program") != std::string::npos) FailUnit(port + ": " + w + "; check " + path);
+    FailOnAnotherProgram(s, port, path);
 }
 
 // The current program, or a stored one, with the system record, as "Export" writes it.
@@ -378,16 +382,15 @@ void Export(UnitSession& s, const UnitRequest& r, const CliOptions& o, const std
         });
         what = "the current program " + NameText(file->image.ProgramName);
     } else {
-        std::unique_ptr<Progress> bar;
-        const ProgramBank bank = s.ReadBank(ShowProgress(bar, "reading programs", o, severalPorts));
-        if (bar) bar->Finish();
-        CopyRecord(file->image, bank.Programs[r.program - 1]);
-        CopyRecord(file->system, bank.System);
+        const StoredProgram read = s.ReadStoredProgram(r.program);
+        CopyRecord(file->image, read.image);
+        CopyRecord(file->system, read.system);
         what = "program " + ProgramNumberText(r.program) + " " + NameText(file->image.ProgramName);
     }
     if (!WriteDia(path, file->system, file->image))
         FailUsage("cannot write " + path + ": " + std::strerror(errno));
     Say(o, "wrote " + path + ": " + what + " and the system record");
+    FailOnAnotherProgram(s, port, path);
 }
 
 // --verify: every stored program read back and compared field by field with what was sent.

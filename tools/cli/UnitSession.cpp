@@ -176,15 +176,24 @@ void UnitSession::WaitUntil(const std::function<bool()>& done, const char* what,
 
 void UnitSession::RunBatch(std::initializer_list<std::pair<unsigned, unsigned>> commands, const char* what,
                            const ProgressFn& progress) {
+    RunQueued(
+        [&](ProtocolHandler& handler) {
+            for (auto [command, argument] : commands)
+                if (handler.QueueCommand(command, argument) != 1) return false;
+            return true;
+        },
+        what, progress);
+}
+
+void UnitSession::RunQueued(const std::function<bool(ProtocolHandler&)>& queue, const char* what,
+                            const ProgressFn& progress) {
     int n = 0;
     {
         // As the program numbers a batch: every queued item 1..n, under the send lock, so the engine
         // sees the whole batch or none of it.
         ProtocolHandler& handler = unit_.handler();
         SendLockGuard lock(handler.SendLock());
-        for (auto [command, argument] : commands)
-            if (handler.QueueCommand(command, argument) != 1)
-                FailUnit("out of memory while queueing " + std::string(what));
+        if (!queue(handler)) FailUnit("out of memory while queueing " + std::string(what));
         n = handler.Count();
         for (int i = 0; i < n; ++i)
             handler.Queue().At(i)->Record()[outgoing::kSequence] = static_cast<uint8_t>(i + 1);
@@ -227,6 +236,21 @@ ProgramBank UnitSession::ReadBank(const ProgressFn& progress) {
         });
     }
     return *bank;
+}
+
+StoredProgram UnitSession::ReadStoredProgram(int n) {
+    RunQueued(
+        [n](ProtocolHandler& handler) {
+            return handler.QueueCommand(CmdReadSystem, 0) == 1 && handler.QueueProgramRead(n) == 1;
+        },
+        "reading the program", {});
+    Model& m = unit_.model();
+    StoredProgram read;
+    m.Edit([&] {
+        CopyRecord(read.system, m.system);
+        CopyRecord(read.image, m.bank.Programs[n - 1]);
+    });
+    return read;
 }
 
 void UnitSession::WriteBank(const ProgramBank& bank, const ProgressFn& progress) {

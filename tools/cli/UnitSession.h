@@ -27,6 +27,12 @@ namespace pavo::cli {
 // Called with (items done, items in the batch) as the unit accepts each one.
 using ProgressFn = std::function<void(int, int)>;
 
+// One stored program as the unit holds it, with its system record.
+struct StoredProgram {
+    SystemRecord system;
+    ProgramImage image;
+};
+
 class UnitSession final : public UnitEvents, public TraceSink {
 public:
     // `device`: a port name or a device path. `trace`: where the traffic also goes (may be null).
@@ -52,6 +58,9 @@ public:
     // The system record and the 21 stored programs: the model's bank, complete and valid, as "Export
     // all" saves it.
     ProgramBank ReadBank(const ProgressFn& progress);
+    // The system record and stored program n (1..21) on its own, as the preset library reads one:
+    // one program's pause instead of a bank's, so no progress to show.
+    StoredProgram ReadStoredProgram(int n);
     // "Import all": the bank into the model, then all 21 programs and the bank's system record to the
     // unit.
     void WriteBank(const ProgramBank& bank, const ProgressFn& progress);
@@ -98,6 +107,9 @@ private:
     // Queues the commands as one numbered batch and waits until the unit has accepted every item.
     void RunBatch(std::initializer_list<std::pair<unsigned, unsigned>> commands, const char* what,
                   const ProgressFn& progress);
+    // The same for whatever `queue` puts in the send queue (false: out of memory).
+    void RunQueued(const std::function<bool(ProtocolHandler&)>& queue, const char* what,
+                   const ProgressFn& progress);
     // Waits until `done` holds (checked under the session's lock). Throws on a link failure, when
     // nothing has moved on the line for a long time, or when interrupted.
     void WaitUntil(const std::function<bool()>& done, const char* what,

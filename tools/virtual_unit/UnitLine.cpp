@@ -25,6 +25,7 @@ double NowMs() {
 
 UnitLine::UnitLine(UnitOptions options) : options_(std::move(options)), unit_(options_.storeAuthority) {
     unit_.CorruptStoredByte(options_.corruptProgram, options_.corruptOffset);
+    unit_.AnswerWithAnotherProgram(options_.wrongAsked, options_.wrongAnswered);
 }
 
 UnitLine::~UnitLine() {

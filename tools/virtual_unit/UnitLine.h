@@ -35,6 +35,10 @@ struct UnitOptions {
     // image one higher than it was sent or stored.
     int corruptProgram = 0;
     int corruptOffset = 0;
+    // A request for stored program wrongAsked (1..21; 0: none) is answered with program
+    // wrongAnswered, its image and its number.
+    int wrongAsked = 0;
+    int wrongAnswered = 0;
 };
 
 // One frame as the unit received it, with the time it arrived.

@@ -78,8 +78,15 @@ void VirtualUnit::CorruptStoredByte(int program, int offset) {
     corruptOffset_ = offset;
 }
 
+void VirtualUnit::AnswerWithAnotherProgram(int asked, int answered) {
+    std::lock_guard<std::mutex> g(lock_);
+    wrongAsked_ = asked;
+    wrongAnswered_ = answered;
+}
+
 void VirtualUnit::AfterStore(int n) {
-    if (n != corruptProgram_ || corruptOffset_ < 0 || corruptOffset_ >= static_cast<int>(sizeof(ProgramImage)))
+    if (n != corruptProgram_ || corruptOffset_ < 0 ||
+        corruptOffset_ >= static_cast<int>(sizeof(ProgramImage)))
         return;
     ++BytesOf(stored_[n - 1])[corruptOffset_];
 }
@@ -127,8 +134,11 @@ std::vector<uint8_t> VirtualUnit::Answer(const Frame& f) {
                 current_ = stored_[n - 1];
                 system_.ProgramNumber = static_cast<uint8_t>(n);
             }
-            const ProgramImage& img = f.cmd == 0x85 || !stored ? current_ : stored_[n - 1];
-            std::vector<uint8_t> reply{static_cast<uint8_t>(n)};
+            const bool wrong = f.cmd == 0x82 && stored && n == wrongAsked_ && wrongAnswered_ >= 1 &&
+                               wrongAnswered_ <= kProgramCount;
+            const int answered = wrong ? wrongAnswered_ : n;
+            const ProgramImage& img = f.cmd == 0x85 || !stored ? current_ : stored_[answered - 1];
+            std::vector<uint8_t> reply{static_cast<uint8_t>(answered)};
             const auto body = Bytes(&img, sizeof img);
             reply.insert(reply.end(), body.begin(), body.end());
             return EncodeFrame(f.cmd, reply);

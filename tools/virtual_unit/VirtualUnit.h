@@ -33,6 +33,9 @@ public:
     // A memory fault: stored program `program` (1..21; 0 none) keeps byte `offset` of its image one
     // higher than it was sent or stored.
     void CorruptStoredByte(int program, int offset);
+    // A fault of its firmware: a request for stored program `asked` (1..21; 0 none) is answered with
+    // program `answered` (1..21), its image and its number.
+    void AnswerWithAnotherProgram(int asked, int answered);
 
 private:
     void ApplyParameter(uint8_t cmd, const std::vector<uint8_t>& p);
@@ -48,6 +51,8 @@ private:
     unsigned meterPhase_ = 0;
     int corruptProgram_ = 0;
     int corruptOffset_ = 0;
+    int wrongAsked_ = 0;
+    int wrongAnswered_ = 0;
 };
 
 // The unit's factory programs: believable names and settings, different per program.

@@ -39,6 +39,7 @@ void Usage(FILE* out) {
                  "  --chatter-every MS   how often it sends them (default 5)\n"
                  "  --corrupt-store N:B  stored program N keeps byte B of its image one higher than\n"
                  "                       it was sent (a memory fault), e.g. 3:120\n"
+                 "  --wrong-program N:M  a request for stored program N gets program M, labelled M\n"
                  "  --verbose            print every frame received\n"
                  "  --help\n");
 }
@@ -80,6 +81,19 @@ bool ParseCorruptStore(const char* text, pavo::unit::UnitOptions& options) {
         return false;
     options.corruptProgram = static_cast<int>(program);
     options.corruptOffset = static_cast<int>(offset);
+    return true;
+}
+
+// "5:7": a request for stored program 5 is answered with program 7.
+bool ParseWrongProgram(const char* text, pavo::unit::UnitOptions& options) {
+    char* end = nullptr;
+    const long asked = std::strtol(text, &end, 10);
+    if (end == text || *end != ':' || asked < 1 || asked > pavo::kProgramCount) return false;
+    const char* second = end + 1;
+    const long answered = std::strtol(second, &end, 10);
+    if (end == second || *end || answered < 1 || answered > pavo::kProgramCount) return false;
+    options.wrongAsked = static_cast<int>(asked);
+    options.wrongAnswered = static_cast<int>(answered);
     return true;
 }
 
@@ -140,6 +154,8 @@ int main(int argc, char** argv) {
             ok = number(options.chatterEveryMs);
         } else if (a == "--corrupt-store" && i + 1 < argc) {
             ok = ParseCorruptStore(argv[++i], options);
+        } else if (a == "--wrong-program" && i + 1 < argc) {
+            ok = ParseWrongProgram(argv[++i], options);
         } else if (a == "--verbose") {
             verbose = true;
         } else {
