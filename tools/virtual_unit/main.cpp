@@ -70,31 +70,30 @@ bool ParseSlowCommand(const char* text, pavo::unit::UnitOptions& options) {
     return true;
 }
 
+// "A:B", two decimal numbers, each in its range [lo, hi].
+bool ParseNumberPair(const char* text, long firstLo, long firstHi, long secondLo, long secondHi, int& first,
+                     int& second) {
+    char* end = nullptr;
+    const long a = std::strtol(text, &end, 10);
+    if (end == text || *end != ':' || a < firstLo || a > firstHi) return false;
+    const char* rest = end + 1;
+    const long b = std::strtol(rest, &end, 10);
+    if (end == rest || *end || b < secondLo || b > secondHi) return false;
+    first = static_cast<int>(a);
+    second = static_cast<int>(b);
+    return true;
+}
+
 // "3:120": stored program 3 keeps byte 120 of its image one higher than sent.
 bool ParseCorruptStore(const char* text, pavo::unit::UnitOptions& options) {
-    char* end = nullptr;
-    const long program = std::strtol(text, &end, 10);
-    if (end == text || *end != ':' || program < 1 || program > pavo::kProgramCount) return false;
-    const char* byte = end + 1;
-    const long offset = std::strtol(byte, &end, 10);
-    if (end == byte || *end || offset < 0 || offset >= static_cast<long>(sizeof(pavo::ProgramImage)))
-        return false;
-    options.corruptProgram = static_cast<int>(program);
-    options.corruptOffset = static_cast<int>(offset);
-    return true;
+    return ParseNumberPair(text, 1, pavo::kProgramCount, 0, static_cast<long>(sizeof(pavo::ProgramImage)) - 1,
+                           options.corruptProgram, options.corruptOffset);
 }
 
 // "5:7": a request for stored program 5 is answered with program 7.
 bool ParseWrongProgram(const char* text, pavo::unit::UnitOptions& options) {
-    char* end = nullptr;
-    const long asked = std::strtol(text, &end, 10);
-    if (end == text || *end != ':' || asked < 1 || asked > pavo::kProgramCount) return false;
-    const char* second = end + 1;
-    const long answered = std::strtol(second, &end, 10);
-    if (end == second || *end || answered < 1 || answered > pavo::kProgramCount) return false;
-    options.wrongAsked = static_cast<int>(asked);
-    options.wrongAnswered = static_cast<int>(answered);
-    return true;
+    return ParseNumberPair(text, 1, pavo::kProgramCount, 1, pavo::kProgramCount, options.wrongAsked,
+                           options.wrongAnswered);
 }
 
 }  // namespace
