@@ -86,6 +86,22 @@ TEST(CliScript, BatchRunsFiftyEditsOverOneConnection) {
     EXPECT_EQ(u->Unit().CurrentImage().Scenes[1].Channel[OutOut1].Mute,
               before.Scenes[1].Channel[OutOut1].Mute);
 
+    // The JSON report of a run that stops keeps every edit the unit took: the lines before, and the
+    // edits of the failing line that went before its failure; nothing of the lines after it.
+    stop = RunCli({"batch", "--port", u->DevicePath(), "-", "--json"}, dir.path(), 120000,
+                  WithInput("set Mic12.MicLevel -6dB\nset Mic34.MicLevel=-3dB Scene2.Out1.Mute=ON\n"
+                            "set Mic12.MicLevel 5dB\n"));
+    EXPECT_EQ(stop.code, 2);
+    const nlohmann::json report = nlohmann::json::parse(stop.out);
+    ASSERT_EQ(report["lines"].size(), 2u) << stop.out;
+    EXPECT_EQ(report["lines"][0]["line"], 1);
+    EXPECT_EQ(report["lines"][0]["changes"].size(), 1u);
+    EXPECT_EQ(report["lines"][1]["line"], 2);
+    ASSERT_EQ(report["lines"][1]["changes"].size(), 1u);
+    EXPECT_EQ(report["lines"][1]["changes"][0]["path"], "Mic34.MicLevel");
+    EXPECT_EQ(u->Unit().CurrentImage().Mic12.MicLevel, 8);
+    EXPECT_EQ(u->Unit().CurrentImage().Mic34.MicLevel, 14);
+
     // A line that cannot be read refuses the whole batch before the port is opened.
     const size_t frameCount = u->ReceivedCount();
     stop = RunCli({"batch", "--port", u->DevicePath(), "-"}, dir.path(), 120000,

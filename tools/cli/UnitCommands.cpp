@@ -305,7 +305,8 @@ void RunStep(UnitSession& s, const UnitStep& step, const CliOptions& o, json& ou
 }
 
 // The lines in turn over one connection, after one read; the first line that fails ends the run and
-// is named. Set lines that follow each other are sent as one stream of edits.
+// is named. Set lines that follow each other are sent as one stream of edits. The report holds every
+// line that changed the unit, down to the edits of a failing set line that went before its failure.
 void Batch(UnitSession& s, const UnitRequest& r, const CliOptions& o, json& report) {
     s.ReadCurrent();
     const LineName where = [&](const UnitStep& step) {
@@ -313,7 +314,9 @@ void Batch(UnitSession& s, const UnitRequest& r, const CliOptions& o, json& repo
     };
     std::vector<json> lines(r.steps.size());
     size_t done = 0;
+    size_t setsEnd = 0;  // the end of the run of set lines being sent
     const auto flush = [&] {
+        while (done < setsEnd && !lines[done]["changes"].empty()) ++done;
         report["lines"] = json::array();
         for (size_t i = 0; i < done; ++i) report["lines"].push_back(lines[i]);
     };
@@ -331,13 +334,12 @@ void Batch(UnitSession& s, const UnitRequest& r, const CliOptions& o, json& repo
                 continue;
             }
             std::vector<std::pair<const UnitStep*, json*>> sets;
-            size_t end = done;
-            for (; end < r.steps.size() && r.steps[end].command == "set"; ++end) {
-                lines[end] = {{"line", r.steps[end].line}, {"command", "set"}};
-                sets.emplace_back(&r.steps[end], &lines[end]);
+            for (setsEnd = done; setsEnd < r.steps.size() && r.steps[setsEnd].command == "set"; ++setsEnd) {
+                lines[setsEnd] = {{"line", r.steps[setsEnd].line}, {"command", "set"}};
+                sets.emplace_back(&r.steps[setsEnd], &lines[setsEnd]);
             }
             SetSteps(s, sets, o, where);
-            done = end;
+            done = setsEnd;
         }
     } catch (...) {
         flush();
