@@ -351,8 +351,8 @@ void Batch(UnitSession& s, const UnitRequest& r, const CliOptions& o, json& repo
 // The program files an image under the number it asked for, whatever number came back; the file
 // written is kept, but the run does not count as a success.
 void FailOnAnotherProgram(const UnitSession& s, const std::string& port, const std::string& path) {
-    for (const std::string& w : s.Warnings())
-        if (w.find("another program") != std::string::npos) FailUnit(port + ": " + w + "; check " + path);
+    if (s.AnsweredWithAnotherProgram())
+        FailUnit(port + ": the unit answered a program request with another program's image; check " + path);
 }
 
 void Backup(UnitSession& s, const UnitRequest& r, const CliOptions& o, const std::string& port,
@@ -618,6 +618,14 @@ int RunOnUnit(const UnitRequest& r, const CliOptions& o, const std::string& port
         if (!o.traceFile.empty())
             trace = std::make_unique<TraceFile>(PerPortPath(o.traceFile, port, severalPorts));
         UnitSession session(port, trace.get());
+        // What the port refused without failing the run (a line setting, a write that stuck) is said
+        // once the run is over, whichever way it ended.
+        struct SayWarnings {
+            const UnitSession& s;
+            ~SayWarnings() {
+                for (const std::string& w : s.Warnings()) PrintError(s.device() + ": warning: " + w);
+            }
+        } sayWarnings{session};
         session.Connect();
         if (r.command == "info") Info(session, o, report);
         if (r.command == "backup") Backup(session, r, o, port, severalPorts);

@@ -22,13 +22,6 @@ bool IsPoll(uint8_t cmd) {
     return cmd == CmdStatusA || cmd == CmdStatusB;
 }
 
-std::string OneLine(std::string text) {
-    for (char& c : text)
-        if (c == '\n' || c == '\r') c = ' ';
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
-
 }  // namespace
 
 UnitSession::UnitSession(std::string device, TraceSink* trace) : device_(std::move(device)), trace_(trace) {
@@ -86,12 +79,17 @@ void UnitSession::LinkFailed(const PortError& error, bool lookupFrame) {
 
 void UnitSession::WrongProgramNumber(int, int) {
     std::lock_guard<std::mutex> g(mutex_);
-    warnings_.push_back("the unit answered a program request with another program's image");
+    anotherProgram_ = true;
 }
 
-void UnitSession::PortWarning(const PortError& error, int portNumber) {
+bool UnitSession::AnsweredWithAnotherProgram() const {
     std::lock_guard<std::mutex> g(mutex_);
-    warnings_.push_back(OneLine(error.ApplicationErrorText(portNumber)));
+    return anotherProgram_;
+}
+
+void UnitSession::PortWarning(const PortError& error, int) {
+    std::lock_guard<std::mutex> g(mutex_);
+    warnings_.push_back(error.operation + ": " + error.Text());
 }
 
 std::vector<std::string> UnitSession::Warnings() const {

@@ -89,8 +89,10 @@ public:
     using MeterLine = std::function<bool(StatusArea, const std::array<uint8_t, kStatusMeterCount>&)>;
     void WatchMeters(const MeterLine& line);
 
-    // Reports of the core that are not failures (a wrong program number, a port setting refused).
+    // Reports of the core that are not failures: a port setting refused, a write that stuck.
     std::vector<std::string> Warnings() const;
+    // A program request was answered with another program's image (filed under the number asked).
+    bool AnsweredWithAnotherProgram() const;
     const std::string& device() const { return device_; }
     Unit& unit() { return unit_; }
     Model& model() { return unit_.model(); }
@@ -138,6 +140,7 @@ private:
     uint64_t accepted_ = 0;          // replies accepted
     std::chrono::steady_clock::time_point lastActivity_;
     std::vector<std::string> warnings_;
+    bool anotherProgram_ = false;
     std::deque<std::pair<StatusArea, std::array<uint8_t, kStatusMeterCount>>> meters_;
 };
 
