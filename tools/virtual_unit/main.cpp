@@ -2,6 +2,9 @@
 // to and answers the program on it until interrupted.
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -48,11 +51,11 @@ bool ParseHex(const char* text, std::vector<uint8_t>& out) {
     const size_t n = std::strlen(text);
     if (n % 2) return false;
     for (size_t i = 0; i < n; i += 2) {
-        char pair[3] = {text[i], text[i + 1], 0};
-        char* end = nullptr;
-        const long v = std::strtol(pair, &end, 16);
-        if (*end) return false;
-        out.push_back(static_cast<uint8_t>(v));
+        const char pair[3] = {text[i], text[i + 1], 0};
+        if (!std::isxdigit(static_cast<unsigned char>(pair[0])) ||
+            !std::isxdigit(static_cast<unsigned char>(pair[1])))
+            return false;
+        out.push_back(static_cast<uint8_t>(std::strtol(pair, nullptr, 16)));
     }
     return true;
 }
@@ -104,11 +107,15 @@ int main(int argc, char** argv) {
     bool verbose = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        auto number = [&](int& target) {
+        // A whole decimal number in 0..max: no sign, nothing after it, nothing that would wrap.
+        auto number = [&](int& target, long max = INT_MAX) {
             if (i + 1 >= argc) return false;
+            const char* text = argv[++i];
+            if (!std::isdigit(static_cast<unsigned char>(*text))) return false;
+            errno = 0;
             char* end = nullptr;
-            const long v = std::strtol(argv[++i], &end, 10);
-            if (*end || v < 0) return false;
+            const long v = std::strtol(text, &end, 10);
+            if (*end || errno == ERANGE || v > max) return false;
             target = static_cast<int>(v);
             return true;
         };
@@ -118,7 +125,7 @@ int main(int argc, char** argv) {
             Usage(stdout);
             return 0;
         } else if (a == "--authority") {
-            ok = number(authority);
+            ok = number(authority, 0xFF);
             options.storeAuthority = static_cast<uint8_t>(authority);
         } else if (a == "--link" && i + 1 < argc) {
             link = argv[++i];
