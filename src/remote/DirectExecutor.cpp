@@ -13,6 +13,9 @@ ExecResult DirectExecutor::Edit(Unit& unit, StepTag tag, const std::function<voi
     std::lock_guard<std::mutex> guard(mutex_);
     // Under the send lock: no batch can be queued between the check and the edit.
     return unit.handler().WithSendLock([&] {
+        // Nobody at the host could choose, when the unit is back, between its records and edits made
+        // meanwhile (the program asks its user): they are refused, never kept to be lost.
+        if (!unit.model().flags.connected.load()) return ExecResult::OffLine;
         if (TransferRunning(unit)) return ExecResult::Busy;
         UndoHistory& history = unit.history();
         history.Rebase();

@@ -21,7 +21,8 @@ namespace pavo::remote {
 enum class ExecResult {
     Done,
     Busy,         // a transfer runs; nothing was changed
-    OffLine,      // the unit is not on line and the host cannot do it without it (a recall)
+    OffLine,      // the unit is not on line and the host cannot do it without it (a recall; any
+                  // edit on a host without a screen)
     Unavailable,  // the host could not run it in time or is closing; nothing was changed
 };
 

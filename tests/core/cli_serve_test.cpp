@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -222,33 +223,76 @@ TEST(CliServe, SeveralUnitsEachUnderTheNumberItIsListedWith) {
     EXPECT_TRUE(SameRecord(first->Unit().CurrentImage(), firstBefore));
 }
 
-TEST(CliServe, AUnitThatGoesAwayIsShownOffLineAndNamed) {
-    auto u = StartUnit();
-    ScratchDir dir;
-    bool shownOnLine = false, shownOffLine = false;
-    CliSetup setup;
-    setup.whileRunning = [&](const CliRun& soFar) {
-        const std::optional<Listening> l = ListeningOf(soFar.out, false);
-        if (!l) return 0;
-        ApiClient api(l->port);
-        api.UseToken(api.Login(l->pin));
-        const auto connected = [&] { return api.Get("/api/units").body["units"][0]["connected"]; };
-        shownOnLine = connected() == true;
-        u->Unplug();
-        shownOffLine = Eventually([&] { return connected() == false; }, 30000);
-        return SIGTERM;
-    };
-    const CliRun run =
-        RunCli({"serve", "--port", u->DevicePath(), "--listen", ":0"}, dir.path(), 120000, setup);
-    EXPECT_TRUE(shownOnLine);
-    EXPECT_TRUE(shownOffLine);
-    // It served on until stopped, and ends as a lost link ends the other commands.
-    EXPECT_EQ(run.code, 1) << run.err;
-    // Named as it happened, besides the failure at the end.
-    EXPECT_NE(run.err.find("pavo-cli: the link to the unit on " + u->DevicePath() + " failed"),
-              std::string::npos)
-        << run.err;
-    EXPECT_NE(run.err.find("the remote page shows it off line"), std::string::npos) << run.err;
+// A unit that goes away is named and shown off line, and its edits are refused meanwhile. Served
+// through a link to its device, as a udev name is: when the link names an answering unit again, that
+// unit is read whole and served on line. Stopped while off line, serve ends as a lost link ends the
+// other commands.
+TEST(CliServe, AUnitThatGoesAwayIsShownOffLineAndServedAgainWhenItAnswers) {
+    const FieldInfo& level = *FindField("Mic12.MicLevel");
+    for (const bool comesBack : {true, false}) {
+        SCOPED_TRACE(comesBack ? "comes back" : "stays away");
+        auto first = StartUnit();
+        std::unique_ptr<unit::UnitLine> second;
+        ScratchDir dir;
+        const std::filesystem::path link = dir / "unit";
+        std::filesystem::create_symlink(first->DevicePath(), link);
+        bool shownOnLine = false, shownOffLine = false, shownBack = false;
+        Answer offLinePut, offLineRecall, backGet, backPut;
+        uint32_t secondsCode = 0;
+        CliSetup setup;
+        setup.whileRunning = [&](const CliRun& soFar) {
+            const std::optional<Listening> l = ListeningOf(soFar.out, false);
+            if (!l) return 0;
+            ApiClient api(l->port);
+            api.UseToken(api.Login(l->pin));
+            const auto connected = [&] { return api.Get("/api/units").body["units"][0]["connected"]; };
+            shownOnLine = connected() == true;
+            first->Unplug();
+            shownOffLine = Eventually([&] { return connected() == false; }, 30000);
+            offLinePut = api.Put(level.path, "code:4");
+            offLineRecall = api.Send("POST", "/api/recall", nlohmann::json{{"program", 2}}.dump());
+            if (!comesBack) return SIGTERM;
+            // Another unit on the same name, holding another level than the first.
+            second = StartUnit();
+            ProgramImage image = second->Unit().CurrentImage();
+            secondsCode = ReadCode(level, BytesOf(first->Unit().CurrentImage())) == 30 ? 32 : 30;
+            WriteCode(level, BytesOf(image), secondsCode);
+            second->Unit().SetCurrentImage(image);
+            std::filesystem::remove(link);
+            std::filesystem::create_symlink(second->DevicePath(), link);
+            shownBack = Eventually([&] { return connected() == true; }, 30000);
+            backGet = api.Get("/api/fields/" + level.path);
+            backPut = api.Put(level.path, "code:6");
+            return SIGTERM;
+        };
+        const CliRun run =
+            RunCli({"serve", "--port", link.string(), "--listen", ":0"}, dir.path(), 120000, setup);
+        EXPECT_TRUE(shownOnLine);
+        EXPECT_TRUE(shownOffLine);
+        EXPECT_EQ(offLinePut.status, 409) << offLinePut.text;
+        EXPECT_NE(offLinePut.text.find("off line"), std::string::npos) << offLinePut.text;
+        EXPECT_EQ(offLineRecall.status, 409) << offLineRecall.text;
+        EXPECT_NE(first->Unit().CurrentImage().Mic12.MicLevel, 4)
+            << "nothing of the refused edit reached the unit";
+        // Named as it happened.
+        EXPECT_NE(run.err.find("pavo-cli: the link to the unit on " + link.string() + " failed"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("off line until it answers again"), std::string::npos) << run.err;
+        if (comesBack) {
+            EXPECT_TRUE(shownBack);
+            ASSERT_EQ(backGet.status, 200) << backGet.text;
+            EXPECT_EQ(backGet.body["code"], secondsCode) << "the unit that answered was read";
+            EXPECT_EQ(backPut.status, 200) << backPut.text;
+            EXPECT_EQ(second->Unit().CurrentImage().Mic12.MicLevel, 6);
+            EXPECT_NE(run.err.find("pavo-cli: the unit on " + link.string() + " answers again"),
+                      std::string::npos)
+                << run.err;
+            EXPECT_EQ(run.code, 0) << run.err;
+        } else {
+            EXPECT_EQ(run.code, 1) << run.err;
+        }
+    }
 }
 
 TEST(CliServe, RefusesWhatItCannotServeBeforeItListens) {

@@ -5,6 +5,7 @@
 
 #include "CliFailure.h"
 #include "Interrupt.h"
+#include "KeepOnLine.h"
 #include "Output.h"
 #include "TraceFile.h"
 #include "UnitCommands.h"
@@ -18,30 +19,12 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-// Says when a served unit's link fails. The page then shows the unit off line; the service goes on
-// serving it (and the other units) until stopped.
-class LinkWatch final : public UnitEvents {
-public:
-    LinkWatch(Unit& unit, std::string port) : unit_(unit), port_(std::move(port)) { unit_.AddListener(this); }
-    ~LinkWatch() override { unit_.RemoveListener(this); }
-    LinkWatch(const LinkWatch&) = delete;
-    LinkWatch& operator=(const LinkWatch&) = delete;
-
-private:
-    void LinkFailed(const PortError& error, bool) override {
-        PrintError("the link to the unit on " + port_ + " failed: " + error.Text() +
-                   "; the remote page shows it off line until serve is started again");
-    }
-
-    Unit& unit_;
-    std::string port_;
-};
-
-// A unit being served. Members go in reverse: the watch, then the session, then its trace file.
+// A unit being served. Members go in reverse: the reconnection, then the session, then its trace
+// file.
 struct Served {
     std::unique_ptr<TraceFile> trace;
     std::unique_ptr<UnitSession> session;
-    std::unique_ptr<LinkWatch> watch;
+    std::unique_ptr<KeepOnLine> keeper;
 };
 
 remote::RemoteOptions ServiceOptions(const CliOptions& o) {
@@ -90,7 +73,7 @@ int ServeUnits(const CliOptions& o, const std::vector<std::string>& ports) {
         s.session = std::make_unique<UnitSession>(ports[i], s.trace.get());
         s.session->Connect();
         s.session->ReadEverything();  // names, system record, current program: what the page shows
-        s.watch = std::make_unique<LinkWatch>(s.session->unit(), ports[i]);
+        s.keeper = std::make_unique<KeepOnLine>(*s.session, ports[i]);
         s.session->MarkConnected();
     }
 
@@ -103,7 +86,9 @@ int ServeUnits(const CliOptions& o, const std::vector<std::string>& ports) {
         throw CliFailure(failure.kind == remote::StartError::Kind::Options ? ExitUsage : ExitUnit,
                          failure.text);
 
-    // An edit the service accepted just before the stop still reaches the unit.
+    // No reconnection from here on; an edit the service accepted just before the stop still reaches
+    // the unit.
+    for (Served& s : served) s.keeper.reset();
     int code = ExitOk;
     for (Served& s : served) {
         try {

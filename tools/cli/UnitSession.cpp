@@ -124,6 +124,35 @@ void UnitSession::OnTrace(const TraceEvent& e) {
 void UnitSession::Connect() {
     unit_.Reset(false);
     AcceptProgram(unit_.model(), true);  // nothing to send: the unit's records replace these
+    OpenAndLookUp();
+}
+
+void UnitSession::Reconnect() {
+    port_.ClosePort();
+    {
+        SendLockGuard lock(unit_.handler().SendLock());
+        unit_.handler().Clear();  // what the lost link left queued
+    }
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        deviceFound_ = linkFailed_ = lookupFailed_ = false;
+    }
+    try {
+        OpenAndLookUp();
+        ReadEverything();
+        MarkConnected();
+    } catch (const CliFailure&) {
+        // Off line again, as after the first failure: every wait that follows fails at once.
+        port_.ClosePort();
+        std::lock_guard<std::mutex> g(mutex_);
+        linkFailed_ = true;
+        unit_.model().flags.connected = 0;
+        unit_.model().flags.transferPending = 0;
+        throw;
+    }
+}
+
+void UnitSession::OpenAndLookUp() {
     if (const PortError error =
             port_.OpenPort(device_, 115200, 'N', 8, 0, kEventRxChar | kEventCts, 115200)) {
         if (error.fault == LinkFault::PortBusy) FailUnit(device_ + " is in use by another program");

@@ -44,6 +44,10 @@ public:
     // Opens the port and looks the unit up. Throws CliFailure when the port does not open or nobody
     // answers.
     void Connect();
+    // After a link failure: opens the port again, looks the unit up and reads it whole, keeping the
+    // model until the unit's records replace it, then marks it on line. Throws CliFailure, the session
+    // still off line, when any step fails.
+    void Reconnect();
     bool StoreAuthority() const;
     // Marks the unit on line for those who watch its model (the remote service), as the program does
     // after a connection's full read; a link failure clears the mark. Throws when the link has
@@ -118,6 +122,7 @@ private:
                    const std::function<void()>& onChange = {}, bool interruptible = true);
     int SendAll(const std::function<void()>& edit, const char* what, bool interruptible);
     [[noreturn]] void LinkFailed(const char* what);
+    void OpenAndLookUp();
 
     std::string device_;
     TraceSink* trace_;
