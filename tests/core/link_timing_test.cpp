@@ -26,6 +26,9 @@ double GapAfterFirst(const std::vector<unit::ReceivedFrame>& frames, uint8_t cmd
     return -1;
 }
 
+// The gaps are taken where the unit decodes each frame, so either end may be late by the unit's own
+// scheduling: the lower bounds leave room for that (a sanitizer build on a loaded machine has shown
+// a 3000 ms pause as 2989 ms) and still tell a designed pause from a short one.
 void CheckGaps(const std::vector<Gap>& cases, const StorePauses& pauses = {}) {
     for (const Gap& c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,9 +64,9 @@ TEST(LinkTiming, AnUnansweredFrameIsRepeatedAfterItsReplyWindow) {
 
 TEST(LinkTiming, AnsweredBulkAndLongPauseFramesHoldTheNextFrameBack) {
     CheckGaps({
-        {"bulk frame: 1000 ms", 0x82, 1, false, 990, 1700},
-        {"long-pause frame: 3000 ms", 0x84, 0, false, 2990, 3800},
-        {"ordinary frame: the 20 ms cycle pause only", 0x81, 0, false, 19, 600},
+        {"bulk frame: 1000 ms", 0x82, 1, false, 950, 1700},
+        {"long-pause frame: 3000 ms", 0x84, 0, false, 2900, 3800},
+        {"ordinary frame: the 20 ms cycle pause only", 0x81, 0, false, 15, 600},
     });
 }
 
@@ -71,8 +74,8 @@ TEST(LinkTiming, AnsweredBulkAndLongPauseFramesHoldTheNextFrameBack) {
 TEST(LinkTiming, ShortStorePausesHoldTheNextFrameBackOnlySoLong) {
     CheckGaps(
         {
-            {"bulk frame: 20 ms", 0x82, 1, false, 19, 700},
-            {"long-pause frame: 60 ms", 0x84, 0, false, 59, 700},
+            {"bulk frame: 20 ms", 0x82, 1, false, 15, 700},
+            {"long-pause frame: 60 ms", 0x84, 0, false, 50, 700},
         },
         StorePauses{20, 60});
 }

@@ -191,7 +191,8 @@ TEST(SysOnLine, WithoutTheTestSettingARecallKeepsItsDesignedPause) {
     };
     ASSERT_TRUE(test::WaitUntil([&] { return !recallAndNext().empty(); }, 10000));
     const auto recall = recallAndNext();
-    EXPECT_GT(recall[1].atMs - recall[0].atMs, 2990);
+    // Where the unit decodes them: either may be late by a few milliseconds on a loaded machine.
+    EXPECT_GT(recall[1].atMs - recall[0].atMs, 2900);
     EXPECT_TRUE(test::WaitUntil([&] { return s.model().system.ProgramNumber == 3; }));
 }
 
