@@ -1,6 +1,6 @@
 // pavo-cli serve against virtual units, as a venue PC runs it: the addresses and PIN it prints, a
-// script's edit through the service reaching the unit, the stop by signal, a unit that goes away, and
-// what it refuses before it listens. Loopback only.
+// script's edit through the service reaching the unit, the stop by signal, a unit that goes away and
+// comes back (also as a browser shows it), and what it refuses before it listens. Loopback only.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -293,6 +295,88 @@ TEST(CliServe, AUnitThatGoesAwayIsShownOffLineAndServedAgainWhenItAnswers) {
             EXPECT_EQ(run.code, 1) << run.err;
         }
     }
+}
+
+// The lines a browser script prints, read as it prints them.
+class ScriptLines {
+public:
+    explicit ScriptLines(const std::string& command) : out_(::popen(command.c_str(), "r")) {}
+    ~ScriptLines() {
+        if (out_) ::pclose(out_);
+    }
+    ScriptLines(const ScriptLines&) = delete;
+    ScriptLines& operator=(const ScriptLines&) = delete;
+    // The next line, or "" at the end.
+    std::string Next() {
+        char line[1024];
+        if (!out_ || !std::fgets(line, sizeof line, out_)) return {};
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        return text;
+    }
+
+private:
+    FILE* out_;
+};
+
+// The page in a real browser while serve loses its unit and gets another on the same name: it shows
+// the unit off line, refuses a move with its message, then shows it on line with the new unit's value,
+// and a move reaches that unit. Skipped when Debian's chromium and chromium-driver are not there.
+TEST(CliServe, ThePageInABrowserFollowsTheUnitOffLineAndBack) {
+    for (const char* needed : {"/usr/bin/chromium", "/usr/bin/chromedriver", "/usr/bin/python3"})
+        if (!std::filesystem::exists(needed))
+            GTEST_SKIP() << needed << " is missing: install chromium, chromium-driver and python3-selenium";
+    const FieldInfo& level = *FindField("Mic12.MicLevel");
+    auto first = StartUnit();
+    std::unique_ptr<unit::UnitLine> second;
+    ScratchDir dir;
+    const std::filesystem::path link = dir / "unit";
+    std::filesystem::create_symlink(first->DevicePath(), link);
+    const uint32_t secondsCode = ReadCode(level, BytesOf(first->Unit().CurrentImage())) == 30 ? 32 : 30;
+    std::vector<std::string> said;
+    int moved = -1;
+    CliSetup setup;
+    setup.whileRunning = [&](const CliRun& soFar) {
+        const std::optional<Listening> l = ListeningOf(soFar.out, false);
+        if (!l) return 0;
+        ScriptLines script("timeout 240 /usr/bin/python3 " PAVO_SOURCE_DIR
+                           "/tests/remote/serve_browser_check.py " +
+                           l->urls.front() + " " + l->pin + " " + std::to_string(secondsCode) + " 2>&1");
+        const auto next = [&](const std::string& expected) {
+            std::string line;
+            // chromium's own messages on stderr come between.
+            do line = script.Next();
+            while (!line.empty() && line.rfind(expected, 0) != 0 && line.rfind("error", 0) != 0);
+            said.push_back(line);
+            return line.rfind(expected, 0) == 0;
+        };
+        if (!next("ready")) return SIGTERM;
+        first->Unplug();
+        if (!next("refused")) return SIGTERM;
+        second = StartUnit();
+        ProgramImage image = second->Unit().CurrentImage();
+        WriteCode(level, BytesOf(image), secondsCode);
+        second->Unit().SetCurrentImage(image);
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(second->DevicePath(), link);
+        if (!next("back") || !next("moved")) return SIGTERM;
+        moved = std::atoi(said.back().c_str() + 6);
+        Eventually([&] { return second->Unit().CurrentImage().Mic12.MicLevel == moved; }, 10000);
+        next("done");
+        return SIGTERM;
+    };
+    const CliRun run =
+        RunCli({"serve", "--port", link.string(), "--listen", ":0"}, dir.path(), 300000, setup);
+    const std::vector<std::string> expected = {"ready", "refused", "back", "moved", "done"};
+    std::string all;
+    for (const std::string& line : said) all += "\"" + line + "\" ";
+    ASSERT_EQ(said.size(), expected.size()) << all;
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(said[i].rfind(expected[i], 0), 0u) << all;
+    ASSERT_TRUE(second);
+    EXPECT_NE(moved, static_cast<int>(secondsCode));
+    EXPECT_EQ(second->Unit().CurrentImage().Mic12.MicLevel, moved)
+        << "the move reached the unit that came back";
+    EXPECT_EQ(run.code, 0) << run.err;
 }
 
 TEST(CliServe, RefusesWhatItCannotServeBeforeItListens) {
