@@ -113,6 +113,8 @@ TEST(UnitProcess, TakesTheOptionsItListsAndRefusesOthers) {
         {"--corrupt-store", "22:1"},
         {"--corrupt-store", "3:999999"},
         {"--wrong-program", "5"},
+        {"--wrong-program", "+5:7"},  // a sign in a pair too
+        {"--slow-command", "82:-5"},
         {"--wrong-program", "0:7"},
         {"--wrong-program", "5:22"},
     };

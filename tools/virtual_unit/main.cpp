@@ -2,8 +2,8 @@
 // to and answers the program on it until interrupted.
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -47,27 +47,32 @@ void Usage(FILE* out) {
                  "  --help\n");
 }
 
+// Every number of the command line: digits only in `base` (no sign, no blanks), in [lo, hi] and
+// ended by `stop`. The character after it, or null when the text is none of that.
+const char* ParseWhole(const char* text, long lo, long hi, long& value, char stop = 0, int base = 10) {
+    const char* last = text + std::strlen(text);
+    const auto [end, ec] = std::from_chars(text, last, value, base);
+    if (ec != std::errc() || end == text || *end != stop || value < lo || value > hi) return nullptr;
+    return end + (stop ? 1 : 0);
+}
+
 bool ParseHex(const char* text, std::vector<uint8_t>& out) {
     const size_t n = std::strlen(text);
     if (n % 2) return false;
     for (size_t i = 0; i < n; i += 2) {
         const char pair[3] = {text[i], text[i + 1], 0};
-        if (!std::isxdigit(static_cast<unsigned char>(pair[0])) ||
-            !std::isxdigit(static_cast<unsigned char>(pair[1])))
-            return false;
-        out.push_back(static_cast<uint8_t>(std::strtol(pair, nullptr, 16)));
+        long byte = 0;
+        if (!ParseWhole(pair, 0, 0xFF, byte, 0, 16)) return false;
+        out.push_back(static_cast<uint8_t>(byte));
     }
     return true;
 }
 
 // "82:1300": replies to CMD 0x82 wait 1300 ms.
 bool ParseSlowCommand(const char* text, pavo::unit::UnitOptions& options) {
-    char* end = nullptr;
-    const long cmd = std::strtol(text, &end, 16);
-    if (end == text || *end != ':' || cmd < 0 || cmd > 0xFF) return false;
-    const char* ms = end + 1;
-    const long delay = std::strtol(ms, &end, 10);
-    if (end == ms || *end || delay < 0) return false;
+    long cmd = 0, delay = 0;
+    const char* ms = ParseWhole(text, 0, 0xFF, cmd, ':', 16);
+    if (!ms || !ParseWhole(ms, 0, INT_MAX, delay)) return false;
     options.slowCommand = static_cast<int>(cmd);
     options.slowCommandMs = static_cast<int>(delay);
     return true;
@@ -76,12 +81,9 @@ bool ParseSlowCommand(const char* text, pavo::unit::UnitOptions& options) {
 // "A:B", two decimal numbers, each in its range [lo, hi].
 bool ParseNumberPair(const char* text, long firstLo, long firstHi, long secondLo, long secondHi, int& first,
                      int& second) {
-    char* end = nullptr;
-    const long a = std::strtol(text, &end, 10);
-    if (end == text || *end != ':' || a < firstLo || a > firstHi) return false;
-    const char* rest = end + 1;
-    const long b = std::strtol(rest, &end, 10);
-    if (end == rest || *end || b < secondLo || b > secondHi) return false;
+    long a = 0, b = 0;
+    const char* rest = ParseWhole(text, firstLo, firstHi, a, ':');
+    if (!rest || !ParseWhole(rest, secondLo, secondHi, b)) return false;
     first = static_cast<int>(a);
     second = static_cast<int>(b);
     return true;
@@ -107,15 +109,9 @@ int main(int argc, char** argv) {
     bool verbose = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        // A whole decimal number in 0..max: no sign, nothing after it, nothing that would wrap.
         auto number = [&](int& target, long max = INT_MAX) {
-            if (i + 1 >= argc) return false;
-            const char* text = argv[++i];
-            if (!std::isdigit(static_cast<unsigned char>(*text))) return false;
-            errno = 0;
-            char* end = nullptr;
-            const long v = std::strtol(text, &end, 10);
-            if (*end || errno == ERANGE || v > max) return false;
+            long v = 0;
+            if (i + 1 >= argc || !ParseWhole(argv[++i], 0, max, v)) return false;
             target = static_cast<int>(v);
             return true;
         };
