@@ -225,6 +225,24 @@ TEST(CliServe, SeveralUnitsEachUnderTheNumberItIsListedWith) {
     EXPECT_TRUE(SameRecord(first->Unit().CurrentImage(), firstBefore));
 }
 
+// A level a second unit holds that the first does not.
+uint32_t LevelOtherThan(unit::UnitLine& u, const FieldInfo& level) {
+    return ReadCode(level, BytesOf(u.Unit().CurrentImage())) == 30 ? 32 : 30;
+}
+
+// Another virtual unit, holding `code` in `level`, behind `link` instead of the one it named: a unit
+// put back on the name a udev rule gives it.
+std::unique_ptr<unit::UnitLine> AnotherUnitBehind(const std::filesystem::path& link, const FieldInfo& level,
+                                                  uint32_t code) {
+    auto u = StartUnit();
+    ProgramImage image = u->Unit().CurrentImage();
+    WriteCode(level, BytesOf(image), code);
+    u->Unit().SetCurrentImage(image);
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(u->DevicePath(), link);
+    return u;
+}
+
 // A unit that goes away is named and shown off line, and its edits are refused meanwhile. Served
 // through a link to its device, as a udev name is: when the link names an answering unit again, that
 // unit is read whole and served on line. Stopped while off line, serve ends as a lost link ends the
@@ -254,14 +272,8 @@ TEST(CliServe, AUnitThatGoesAwayIsShownOffLineAndServedAgainWhenItAnswers) {
             offLinePut = api.Put(level.path, "code:4");
             offLineRecall = api.Send("POST", "/api/recall", nlohmann::json{{"program", 2}}.dump());
             if (!comesBack) return SIGTERM;
-            // Another unit on the same name, holding another level than the first.
-            second = StartUnit();
-            ProgramImage image = second->Unit().CurrentImage();
-            secondsCode = ReadCode(level, BytesOf(first->Unit().CurrentImage())) == 30 ? 32 : 30;
-            WriteCode(level, BytesOf(image), secondsCode);
-            second->Unit().SetCurrentImage(image);
-            std::filesystem::remove(link);
-            std::filesystem::create_symlink(second->DevicePath(), link);
+            secondsCode = LevelOtherThan(*first, level);
+            second = AnotherUnitBehind(link, level, secondsCode);
             shownBack = Eventually([&] { return connected() == true; }, 30000);
             backGet = api.Get("/api/fields/" + level.path);
             backPut = api.Put(level.path, "code:6");
@@ -332,7 +344,7 @@ TEST(CliServe, ThePageInABrowserFollowsTheUnitOffLineAndBack) {
     ScratchDir dir;
     const std::filesystem::path link = dir / "unit";
     std::filesystem::create_symlink(first->DevicePath(), link);
-    const uint32_t secondsCode = ReadCode(level, BytesOf(first->Unit().CurrentImage())) == 30 ? 32 : 30;
+    const uint32_t secondsCode = LevelOtherThan(*first, level);
     std::vector<std::string> said;
     int moved = -1;
     CliSetup setup;
@@ -353,12 +365,7 @@ TEST(CliServe, ThePageInABrowserFollowsTheUnitOffLineAndBack) {
         if (!next("ready")) return SIGTERM;
         first->Unplug();
         if (!next("refused")) return SIGTERM;
-        second = StartUnit();
-        ProgramImage image = second->Unit().CurrentImage();
-        WriteCode(level, BytesOf(image), secondsCode);
-        second->Unit().SetCurrentImage(image);
-        std::filesystem::remove(link);
-        std::filesystem::create_symlink(second->DevicePath(), link);
+        second = AnotherUnitBehind(link, level, secondsCode);
         if (!next("back") || !next("moved")) return SIGTERM;
         moved = std::atoi(said.back().c_str() + 6);
         Eventually([&] { return second->Unit().CurrentImage().Mic12.MicLevel == moved; }, 10000);

@@ -36,11 +36,8 @@ KeepOnLine::~KeepOnLine() {
 void KeepOnLine::LinkFailed(const PortError& error, bool) {
     {
         std::lock_guard<std::mutex> g(mutex_);
-        if (reconnecting_) {
-            failedWhileReconnecting_ = true;
-            return;
-        }
         lost_ = true;
+        if (reconnecting_) return;
     }
     PrintError("the link to the unit on " + port_ + " failed: " + error.Text() +
                "; the remote page shows it off line until it answers again");
@@ -59,14 +56,13 @@ void KeepOnLine::Run() {
             std::unique_lock<std::mutex> g(mutex_);
             wake_.wait(g, [this] { return stop_ || lost_; });
             if (stop_) return;
-            lost_ = false;
             reconnecting_ = true;
         }
         bool back = false;
         while (!back && Pause(kRetryMs)) {
             {
                 std::lock_guard<std::mutex> g(mutex_);
-                failedWhileReconnecting_ = false;
+                lost_ = false;  // from here on, a failure of this attempt
             }
             try {
                 session_.Reconnect();
@@ -77,12 +73,8 @@ void KeepOnLine::Run() {
         {
             std::lock_guard<std::mutex> g(mutex_);
             reconnecting_ = false;
-            if (!back) return;  // stopping
-            // Lost again right after the attempt succeeded: try again.
-            if (failedWhileReconnecting_) {
-                lost_ = true;
-                continue;
-            }
+            if (!back) return;    // stopping
+            if (lost_) continue;  // lost again right after the attempt succeeded
         }
         PrintError("the unit on " + port_ + " answers again: read whole, on line");
     }

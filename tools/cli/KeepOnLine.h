@@ -31,9 +31,8 @@ private:
     std::string port_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    bool lost_ = false;                     // the link failed; not yet back
-    bool reconnecting_ = false;             // attempts under way
-    bool failedWhileReconnecting_ = false;  // a link failure during the latest attempt
+    bool lost_ = false;          // the link failed (during attempts: the latest attempt's link)
+    bool reconnecting_ = false;  // attempts under way: their failures are not news
     bool stop_ = false;
     std::thread thread_;
 };

@@ -67,10 +67,7 @@ void UnitSession::StatusReceived(StatusArea area) {
 void UnitSession::LinkFailed(const PortError& error, bool lookupFrame) {
     {
         std::lock_guard<std::mutex> g(mutex_);
-        // As the program's connection does: off line, and no transfer left to wait for.
-        unit_.model().flags.connected = 0;
-        unit_.model().flags.transferPending = 0;
-        linkFailed_ = true;
+        GoOffLine();
         lookupFailed_ = lookupFrame;
         linkError_ = error;
     }
@@ -145,11 +142,16 @@ void UnitSession::Reconnect() {
         // Off line again, as after the first failure: every wait that follows fails at once.
         port_.ClosePort();
         std::lock_guard<std::mutex> g(mutex_);
-        linkFailed_ = true;
-        unit_.model().flags.connected = 0;
-        unit_.model().flags.transferPending = 0;
+        GoOffLine();
         throw;
     }
+}
+
+void UnitSession::GoOffLine() {
+    // As the program's connection does: off line, and no transfer left to wait for.
+    unit_.model().flags.connected = 0;
+    unit_.model().flags.transferPending = 0;
+    linkFailed_ = true;
 }
 
 void UnitSession::OpenAndLookUp() {

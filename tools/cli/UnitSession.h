@@ -123,6 +123,8 @@ private:
     int SendAll(const std::function<void()>& edit, const char* what, bool interruptible);
     [[noreturn]] void LinkFailed(const char* what);
     void OpenAndLookUp();
+    // The link is gone (under the session's lock).
+    void GoOffLine();
 
     std::string device_;
     TraceSink* trace_;
